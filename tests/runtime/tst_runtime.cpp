@@ -6,10 +6,16 @@
 #include "runtime/Dialecto.h"
 #include "runtime/Error.h"
 #include "runtime/Funciones.h"
+#include "runtime/MensajesConsola.h"
+#include "runtime/MensajesVentana.h"
 #include "runtime/Productos.h"
 #include "runtime/Valores.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 using namespace corvanta;
@@ -37,6 +43,12 @@ private slots:
     void formatoGeneral();
     void dobleDeTexto_data();
     void dobleDeTexto();
+    void dialectoPostgreSql();
+    void direccionConClaveRechazada();
+    void servidorSinCadenasConformes();
+    void cajasDeMensaje_data();
+    void cajasDeMensaje();
+    void consolaUnaLinea();
 };
 
 void TstRuntime::dialectoSeEjecuta_data() {
@@ -126,7 +138,7 @@ void TstRuntime::errorDelDriverLlevaSuMensaje() {
         base.Cnn().Execute(QStringLiteral("SELECT * FROM TablaQueNoExiste"));
         QFAIL("la sentencia debió fallar");
     } catch (const Error& e) {
-        QVERIFY2(e.Descripcion().contains(QStringLiteral("TablaQueNoExiste")),
+        QVERIFY2(e.Descripcion().contains(QStringLiteral("TablaQueNoExiste"), Qt::CaseInsensitive),
                  qPrintable(e.Descripcion()));
     }
 }
@@ -355,6 +367,110 @@ void TstRuntime::dobleDeTexto() {
     else
         QVERIFY_THROWS_EXCEPTION(Error, Doble(valor));
     QLocale::setDefault(QLocale::c());
+}
+
+void TstRuntime::dialectoPostgreSql() {
+    QCOMPARE(
+        TraduceSQL(Motor::PostgreSql,
+                   QStringLiteral("SELECT ISNULL(COUNT(Psp_Cve_Producto),0) as Cont, 'ISNULL(x)'")),
+        QStringLiteral("SELECT COALESCE(COUNT(Psp_Cve_Producto),0) as Cont, 'ISNULL(x)'"));
+    const QString sql = QStringLiteral("SELECT Psp_Cve_Producto AS Servicio, Psp_Descripcion AS "
+                                       "Descripción, 'Total' AS \"x\" FROM t");
+    QCOMPARE(
+        NombresComoEnSentencia({"servicio", "descripción", "psc_url", "psp_cve_producto"}, sql),
+        QStringList({"Servicio", "Descripción", "psc_url", "Psp_Cve_Producto"}));
+}
+
+void TstRuntime::direccionConClaveRechazada() {
+    try {
+        Connection::Abre(QStringLiteral("postgresql://caja:Secreto99@127.0.0.1:1/corvanta"));
+        QFAIL("una contraseña en la dirección debió rechazarse");
+    } catch (const Error& e) {
+        QVERIFY(!e.Descripcion().contains(QStringLiteral("Secreto99")));
+        QVERIFY(e.Descripcion().contains(QStringLiteral("PGPASSWORD")));
+    }
+}
+
+void TstRuntime::servidorSinCadenasConformes() {
+    if (!prueba::EsPostgreSql())
+        QSKIP("Solo en PostgreSQL");
+    QUrl servidor(qEnvironmentVariable("KD562_PG_URL"));
+    auto admin = Connection::Abre(servidor.toString());
+    const QString base = QStringLiteral("kd562_scs_%1").arg(QCoreApplication::applicationPid());
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(base));
+    admin->Execute(QStringLiteral("CREATE DATABASE %1").arg(base));
+    admin->Execute(
+        QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(base));
+    servidor.setPath(QLatin1Char('/') + base);
+    bool rechazada = false;
+    try {
+        Connection::Abre(servidor.toString());
+    } catch (const Error& e) {
+        rechazada = e.Descripcion().contains(QStringLiteral("standard_conforming_strings"));
+    }
+    admin->Execute(QStringLiteral("DROP DATABASE %1").arg(base));
+    QVERIFY(rechazada);
+}
+
+void TstRuntime::cajasDeMensaje_data() {
+    QTest::addColumn<int>("estilo");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<int>("icono");
+    QTest::addColumn<int>("respuesta");
+    QTest::newRow("critico") << 16 << "Aceptar" << int(QMessageBox::Critical) << 1;
+    QTest::newRow("exclamacion") << 48 << "Aceptar" << int(QMessageBox::Warning) << 1;
+    QTest::newRow("informacion") << 64 << "Aceptar" << int(QMessageBox::Information) << 1;
+    QTest::newRow("pregunta si") << 36 << "Sí" << int(QMessageBox::Question) << 6;
+    QTest::newRow("pregunta no") << 36 << "No" << int(QMessageBox::Question) << 7;
+}
+
+void TstRuntime::cajasDeMensaje() {
+    QFETCH(int, estilo);
+    QFETCH(QString, boton);
+    QFETCH(int, icono);
+    QFETCH(int, respuesta);
+    QWidget dueno;
+    dueno.show();
+    Mensaje mensaje;
+    mensaje.texto = QStringLiteral("Primera línea\r\nSegunda");
+    mensaje.estilo = estilo;
+    mensaje.titulo = QStringLiteral("Título");
+    mensaje.propietario = &dueno;
+    mensaje.modulo = QStringLiteral("KD562");
+    mensaje.idError = QStringLiteral("ERR-ID:7500002");
+    QString visto;
+    int iconoVisto = -1;
+    QWidget* padreVisto = nullptr;
+    // The user answers the box while it is open.
+    QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caja)
+            return;
+        visto = caja->windowTitle() + QLatin1Char('|') + caja->text() + QLatin1Char('|') +
+                caja->informativeText();
+        iconoVisto = caja->icon();
+        padreVisto = caja->parentWidget();
+        for (QAbstractButton* b : caja->buttons())
+            if (b->text() == boton)
+                b->click();
+    });
+    MensajesVentana ventanas;
+    QCOMPARE(ventanas.Muestra(mensaje), respuesta);
+    QCOMPARE(visto, QStringLiteral("Título|Primera línea\r\nSegunda|KD562  ERR-ID:7500002"));
+    QCOMPARE(iconoVisto, icono);
+    QCOMPARE(padreVisto, &dueno);
+}
+
+void TstRuntime::consolaUnaLinea() {
+    Mensaje mensaje;
+    mensaje.texto = QStringLiteral("CargaDatos()\r\nNo hay\ttabla");
+    mensaje.estilo = 16;
+    mensaje.titulo = QStringLiteral("Corvanta");
+    mensaje.modulo = QStringLiteral("KD562");
+    mensaje.idError = QStringLiteral("ERR-ID:7500015");
+    QCOMPARE(
+        MensajesConsola::Linea(mensaje),
+        QStringLiteral("[CRITICO] Corvanta: CargaDatos()\\nNo hay tabla (KD562) ERR-ID:7500015"));
 }
 
 QTEST_MAIN(TstRuntime)
