@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using namespace corvanta;
 using kd562::frmKD562;
 using simulador::Configuracion;
@@ -27,6 +29,39 @@ constexpr int kObjetosVacios = 200'000; // the sanitizers slow the parser down s
 #else
 constexpr int kObjetosVacios = 1'000'000;
 #endif
+
+// Caps the process's address space at its present size plus a budget while it lives.
+class LimiteMemoria {
+public:
+    explicit LimiteMemoria(qint64 mib) {
+        getrlimit(RLIMIT_AS, &mAnterior);
+        if (mib <= 0)
+            return;
+        QFile estado(QStringLiteral("/proc/self/status"));
+        if (!estado.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& linea : estado.readAll().split('\n')) {
+            if (linea.startsWith("VmSize:")) {
+                rlimit limite = mAnterior;
+                limite.rlim_cur =
+                    rlim_t(linea.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024 +
+                           mib * 1024 * 1024);
+                mActivo = setrlimit(RLIMIT_AS, &limite) == 0;
+            }
+        }
+    }
+    ~LimiteMemoria() {
+        if (mActivo)
+            setrlimit(RLIMIT_AS, &mAnterior);
+    }
+    LimiteMemoria(const LimiteMemoria&) = delete;
+    LimiteMemoria& operator=(const LimiteMemoria&) = delete;
+    bool Activo() const { return mActivo; }
+
+private:
+    rlimit mAnterior{};
+    bool mActivo = false;
+};
 
 frmKD562& Pantalla() {
     return frmKD562::Instancia();
@@ -62,6 +97,7 @@ void TstPasarela::respuestaRota_data() {
     QTest::addColumn<Configuracion>("configuracion");
     QTest::addColumn<QString>("texto"); // %1 is the simulator's port
     QTest::addColumn<QString>("idError");
+    QTest::addColumn<int>("memoriaMiB"); // address space the download may add; 0: no cap
 
     const QString perdida = QStringLiteral("Se perdió la conexión con el servidor del servicio "
                                            "(127.0.0.1:%1) antes de recibir la respuesta "
@@ -69,15 +105,15 @@ void TstPasarela::respuestaRota_data() {
     Configuracion c;
     c.catalogo = Catalogo();
     c.corte = Corte::Reinicio;
-    QTest::newRow("reinicio a mitad del cuerpo") << c << perdida << QString();
+    QTest::newRow("reinicio a mitad del cuerpo") << c << perdida << QString() << 0;
     c.corte = Corte::CuerpoCorto;
-    QTest::newRow("cuerpo más corto que su longitud") << c << perdida << QString();
+    QTest::newRow("cuerpo más corto que su longitud") << c << perdida << QString() << 0;
     c.corte = Corte::Estancado;
     QTest::newRow("cuerpo detenido")
         << c
         << QStringLiteral("El servicio comenzó a responder pero la respuesta no llegó completa "
                           "dentro del tiempo límite de 3 s.")
-        << QString();
+        << QString() << 0;
     c.corte = Corte::Ninguno;
 
     Configuracion html = c;
@@ -88,7 +124,7 @@ void TstPasarela::respuestaRota_data() {
         << html
         << QStringLiteral("El servidor del servicio respondió con el estado HTTP 500; no se pudo "
                           "obtener el catálogo.")
-        << QString();
+        << QString() << 0;
 
     Configuracion mismo = c;
     mismo.redireccion = QStringLiteral("/wsService/v2");
@@ -97,7 +133,7 @@ void TstPasarela::respuestaRota_data() {
         << QStringLiteral("El servidor del servicio respondió con una redirección (estado HTTP "
                           "302) a «http://127.0.0.1:%1/wsService/v2»; las redirecciones no se "
                           "siguen. Revise la URL configurada.")
-        << QString();
+        << QString() << 0;
     Configuracion otro = c;
     otro.estadoHttp = 308;
     otro.redireccion = QStringLiteral("https://cajero:Clave-9@pasarela.invalid:8443/ws?token=x#a");
@@ -106,20 +142,27 @@ void TstPasarela::respuestaRota_data() {
         << QStringLiteral("El servidor del servicio respondió con una redirección (estado HTTP "
                           "308) a «https://pasarela.invalid:8443/ws»; las redirecciones no se "
                           "siguen. Revise la URL configurada.")
-        << QString();
+        << QString() << 0;
 
     Configuracion enorme = c;
     enorme.excesoMiB = 40;
     QTest::newRow("cuerpo sobre el límite")
         << enorme
         << QStringLiteral("La respuesta del servicio supera el tamaño máximo permitido de 32 MiB.")
-        << QString();
+        << QString() << 0;
 
     Configuracion vacios = c;
     vacios.objetosVacios = kObjetosVacios;
     QTest::newRow("objetos vacíos")
         << vacios << QStringLiteral("La respuesta del servicio no contiene el miembro «PRODUCTO».")
-        << QStringLiteral("ERR-ID:7500002");
+        << QStringLiteral("ERR-ID:7500002") << 0;
+#ifndef KD562_SANITIZE
+    // As many as fit under the size cap, in far less address space than a planned row each.
+    vacios.objetosVacios = 11'000'000;
+    QTest::newRow("objetos vacíos hasta el límite de tamaño")
+        << vacios << QStringLiteral("La respuesta del servicio no contiene el miembro «PRODUCTO».")
+        << QStringLiteral("ERR-ID:7500002") << 768;
+#endif
 }
 
 // Whatever breaks, the download ends in one critical message within the client's limits and
@@ -128,6 +171,7 @@ void TstPasarela::respuestaRota() {
     QFETCH(Configuracion, configuracion);
     QFETCH(QString, texto);
     QFETCH(QString, idError);
+    QFETCH(int, memoriaMiB);
     simulador::SimuladorPasarela simulador(configuracion);
     const quint16 puerto = simulador.Inicia();
     QVERIFY(puerto != 0);
@@ -145,7 +189,11 @@ void TstPasarela::respuestaRota() {
 
     QElapsedTimer reloj;
     reloj.start();
-    Pantalla().Controles->Boton(1)->click();
+    {
+        const LimiteMemoria limite(memoriaMiB);
+        QCOMPARE(limite.Activo(), memoriaMiB > 0);
+        Pantalla().Controles->Boton(1)->click();
+    }
     const qint64 transcurrido = reloj.elapsed();
 
     QCOMPARE(simulador.Peticiones(), 1);
@@ -159,7 +207,6 @@ void TstPasarela::respuestaRota() {
     QCOMPARE(base.Volcado(tablas), antes);
     QCOMPARE(Pantalla().lbTotal->Caption(), QStringLiteral("Total: 1"));
     QVERIFY2(transcurrido < kTotalMs + 5000, qPrintable(QString::number(transcurrido)));
-    qInfo("%lld ms", transcurrido);
 }
 
 QTEST_MAIN(TstPasarela)
