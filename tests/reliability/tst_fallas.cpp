@@ -1,201 +1,187 @@
-#include "BaseTemporal.h"
-#include "SimuladorPasarela.h"
-#include "catalogue/frmKD562.h"
-#include "component/Publico.h"
-#include "forms/PunteroRaton.h"
-#include "runtime/Valores.h"
+// Faults during a download: the reply breaks on the wire, the database refuses a statement
+// or stays locked. Whatever breaks: one critical report after the question, within the
+// client's limits, and the tables exactly as they were. And a TLS server no authority vouches
+// for gets nothing at all.
+#include "PantallaDePrueba.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QToolButton>
+#include <QElapsedTimer>
 #include <QtTest>
+#include <httplib.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace corvanta;
-using kd562::frmKD562;
+using simulador::Configuracion;
 
-namespace {
-
-frmKD562& Pantalla() {
-    return frmKD562::Instancia();
-}
-
-QJsonArray Catalogo() {
-    QJsonArray catalogo;
-    const char* descripciones[] = {"Televia", "WEEX", "Saldo Local", "AT&T", "Pago de luz"};
-    for (int i = 0; i < 10; ++i)
-        catalogo.append(QJsonObject{{"PRODUCTO", QStringLiteral("N%1").arg(i)},
-                                    {"DESCRIPCION", descripciones[i % 5]},
-                                    {"GRUPO", i % 5 == 4 ? "SERVICIOS" : "TAE"},
-                                    {"MONTO", 10 * (i + 1)},
-                                    {"OBSERVACION", ""}});
-    return catalogo;
-}
-
-// A shop whose previous download left three services and their products.
-struct Tienda {
-    prueba::BaseTemporal base;
-    simulador::SimuladorPasarela simulador;
-    Tienda()
-        : simulador([] {
-              simulador::Configuracion c;
-              c.catalogo = Catalogo();
-              return c;
-          }()) {
-        simulador.Inicia();
-        base.AgregaCuenta(simulador.URL(), QStringLiteral("t"), QStringLiteral("p"));
-        for (int i = 1; i <= 3; ++i) {
-            base.AgregaProducto(QStringLiteral("OLD%1").arg(i), QStringLiteral("Viejo %1").arg(i));
-            base.AgregaServicio(QStringLiteral("O%1").arg(i), QStringLiteral("Viejo %1").arg(i),
-                                QStringLiteral("TAE"), i, QString(),
-                                QStringLiteral("OLD%1").arg(i));
-        }
-        // A product of an earlier download, which this one updates.
-        base.Ejecuta(QStringLiteral("INSERT INTO Producto (Pr_Cve_Producto, Pr_Descripcion, "
-                                    "Pr_Codigo1, Pr_Codigo2) VALUES ('20WEEX', 'Weex', '99', "
-                                    "'SR')"));
-    }
-    // Everything the download may touch, row by row.
-    QString Estado() {
-        return base.Volcado(
-            {QStringLiteral("SELECT * FROM Pos_Servicio_Producto ORDER BY Psp_Cve_Producto, "
-                            "Psp_Monto"),
-             QStringLiteral("SELECT * FROM Producto ORDER BY Pr_Cve_Producto")});
-    }
-};
-
-void Descarga() {
-    Pantalla().Controles->Boton(1)->click();
-}
-
-} // namespace
+Q_DECLARE_METATYPE(Configuracion)
 
 class TstFallas : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { kd562::Main(); }
-    void cleanup() { Pantalla().Unload(); }
-    void fallaInyectada_data();
-    void fallaInyectada();
-    void commitBloqueado();
-    void bloqueoBreveSeEspera();
-    void bloqueoLargoFallaClaro();
+    void initTestCase() {
+        KD562_SALTA_SIN_SERVIDOR();
+        ClienteServicio::setLimitesPorOmisionMs(2000, 3000); // a stalled reply ends quickly
+    }
+
+    void falla_data() {
+        QTest::addColumn<Configuracion>("configuracion");
+        QTest::addColumn<QString>("sql");   // before the download; "bloqueo…": another terminal
+        QTest::addColumn<QString>("texto"); // of the report; %1 is the simulator's port
+        QTest::addColumn<QString>("idError");
+        QTest::addColumn<int>("memoriaMiB"); // address space the download may add; 0: no cap
+        Configuracion c = prueba::ConCatalogo(prueba::Catalogo(200));
+        auto fila = [&](const char* nombre, const QString& sql, const QString& texto,
+                        const char* id = "ERR-ID:7500002", int mib = 0) {
+            QTest::newRow(nombre) << c << sql << texto << QString(id) << mib;
+        };
+        const QString perdida = "Se perdió la conexión con el servidor del servicio (127.0.0.1:%1) "
+                                "antes de recibir la respuesta completa.";
+        c.corte = Configuracion::Corte::Reinicio;
+        fila("reinicio a mitad del cuerpo", "", perdida, "");
+        c.corte = Configuracion::Corte::CuerpoCorto;
+        fila("cuerpo más corto que su longitud", "", perdida, "");
+        c.corte = Configuracion::Corte::Estancado;
+        fila("cuerpo detenido", "",
+             "El servicio comenzó a responder pero la respuesta no llegó completa dentro del "
+             "tiempo límite de 3 s.",
+             "");
+        c.corte = Configuracion::Corte::Ninguno;
+        c.estadoHttp = 308;
+        c.redireccion = "https://cajero:Clave-9@pasarela.invalid:8443/ws?token=x#a";
+        fila("redirección", "",
+             "El servidor del servicio respondió con una redirección (estado HTTP 308) a "
+             "«https://pasarela.invalid:8443/ws»; las redirecciones no se siguen. Revise la URL "
+             "configurada.",
+             "");
+        c = Configuracion();
+#ifdef KD562_SANITIZE // the sanitizers' shadow memory cannot live under an address-space cap
+        c.objetosVacios = 1'000'000;
+        const int mib = 0;
+#else // as many as fit under the size cap, in far less memory than a planned row each
+        c.objetosVacios = 11'000'000;
+        const int mib = 768;
+#endif
+        fila("objetos vacíos", "", "La respuesta del servicio no contiene el miembro «PRODUCTO».",
+             "ERR-ID:7500002", mib);
+        // SQLite only from here on. V1 is sent again, so the product Viejo is updated.
+        QJsonArray diez = prueba::Catalogo(10);
+        diez.append(prueba::Servicio("V1", "Viejo", "SERVICIOS", 10));
+        c = prueba::ConCatalogo(diez);
+        for (const char* cuando :
+             {"INSERT ON Pos_Servicio_Producto WHEN (SELECT COUNT(*) FROM Pos_Servicio_Producto) "
+              ">= 2",
+              "INSERT ON Producto WHEN NEW.Pr_Cve_Producto = '16ATT'", "UPDATE ON Producto",
+              "DELETE ON Pos_Servicio_Producto"})
+            fila(cuando,
+                 QStringLiteral("CREATE TRIGGER f BEFORE %1 BEGIN SELECT RAISE(ABORT, "
+                                "'falla inyectada'); END")
+                     .arg(cuando),
+                 "falla inyectada");
+        // Another terminal reads in an open transaction: writing may proceed, the commit not.
+        fila("commit bloqueado", "bloqueo BEGIN", "La base de datos está ocupada");
+        fila("bloqueo largo", "bloqueo BEGIN EXCLUSIVE", "La base de datos está ocupada");
+    }
+    void falla() {
+        QFETCH(Configuracion, configuracion);
+        QFETCH(QString, sql);
+        QFETCH(QString, texto);
+        QFETCH(QString, idError);
+        QFETCH(int, memoriaMiB);
+        if (!sql.isEmpty() && prueba::EsPostgreSql())
+            QSKIP("Disparadores y bloqueos de SQLite");
+        prueba::PantallaDePrueba t(configuracion);
+        t.CatalogoViejo();
+        t.Muestra();
+        const QStringList antes = t.Filas();
+        std::unique_ptr<Connection> otra;
+        if (sql.startsWith("bloqueo")) {
+            t.Cnn().setEsperaMs(200);
+            otra = t.OtraConexion();
+            otra->Execute(sql.mid(8));
+            otra->Execute("SELECT COUNT(*) FROM Pos_Servicio_Producto");
+        } else if (!sql.isEmpty()) {
+            t.Ejecuta(sql);
+        }
+        QElapsedTimer reloj;
+        reloj.start();
+        rlimit anterior{};
+        getrlimit(RLIMIT_AS, &anterior);
+        if (memoriaMiB > 0) { // the address space in use, as the kernel tells, plus the budget
+            QFile estado("/proc/self/status");
+            QVERIFY(estado.open(QIODevice::ReadOnly));
+            const QByteArray e = estado.readAll();
+            rlimit limite = anterior;
+            limite.rlim_cur =
+                rlim_t((e.mid(e.indexOf("VmSize:") + 7).trimmed().split(' ')[0].toLongLong() +
+                        memoriaMiB * 1024) *
+                       1024);
+            QCOMPARE(setrlimit(RLIMIT_AS, &limite), 0);
+        }
+        t.Descarga();
+        setrlimit(RLIMIT_AS, &anterior);
+        QVERIFY2(reloj.elapsed() < 3000 + 5000, qPrintable(QString::number(reloj.elapsed())));
+        if (otra)
+            otra->Execute("ROLLBACK");
+        QVERIFY(t.Intacta(antes));
+        // The question (not even asked while the count is locked out), then the report.
+        const bool excluida = sql.endsWith("EXCLUSIVE");
+        QCOMPARE(t.Mensajes().Cuenta(), excluida ? 1 : 2);
+        QCOMPARE(t.Simulador().Peticiones(), excluida ? 0 : 1);
+        const Mensaje& informe = t.Mensajes().Ultimo();
+        QCOMPARE(prueba::Firma(informe), "16|Controles_B1Click()|" + idError + "|KD562");
+        texto.replace("%1", QString::number(t.Simulador().Puerto()));
+        QVERIFY2(informe.texto.contains(texto), qPrintable(informe.texto));
+        QCOMPARE(t.Total(), "Total: 2");
+        if (otra) { // once the other terminal is gone the same download goes through
+            t.Descarga();
+            QCOMPARE(t.Mensajes().Cuenta(), 1);
+            QCOMPARE(t.Total(), "Total: 11");
+        }
+    }
+
+    void certificadoInvalidoRechazado() {
+        // A self-signed certificate for 127.0.0.1.
+        EVP_PKEY* clave = EVP_RSA_gen(2048);
+        X509* x509 = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x509), 0);
+        X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+        X509_set_pubkey(x509, clave);
+        X509_NAME_add_entry_by_txt(X509_get_subject_name(x509), "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(x509, X509_get_subject_name(x509));
+        X509_sign(x509, clave, EVP_sha256());
+        httplib::SSLServer servidor(x509, clave);
+        X509_free(x509);
+        EVP_PKEY_free(clave);
+        QVERIFY(servidor.is_valid());
+        std::atomic<int> peticiones = 0;
+        servidor.Post(".*", [&](const httplib::Request&, httplib::Response& r) {
+            ++peticiones;
+            r.set_content(R"({"code":200,"message":"OK","result":[]})", "application/json");
+        });
+        const int puerto = servidor.bind_to_any_port("127.0.0.1");
+        std::thread hilo([&] { servidor.listen_after_bind(); });
+        ClienteServicio cliente;
+        cliente.setURL(QStringLiteral("https://127.0.0.1:%1/wsService").arg(puerto));
+        cliente.setServicio("wsServiceVorn");
+        cliente.setUsuario("tienda");
+        cliente.setPassword("Secreto-TLS-1");
+        cliente.setLimitesMs(3000, 5000);
+        ParametrosConsulta parametros;
+        parametros.setTipo("TAE");
+        Respuesta respuesta;
+        const bool aceptada = cliente.ConsultaProductos(parametros, respuesta);
+        servidor.stop();
+        hilo.join();
+        QVERIFY(puerto > 0 && !aceptada);
+        QCOMPARE(peticiones.load(), 0); // nothing, the password least of all, was sent
+        QVERIFY(!cliente.UltimoError().contains("Secreto-TLS-1"));
+        QVERIFY2(cliente.UltimoError().contains("certificado", Qt::CaseInsensitive),
+                 qPrintable(cliente.UltimoError()));
+    }
 };
-
-void TstFallas::fallaInyectada_data() {
-    QTest::addColumn<QString>("disparador");
-    QTest::addColumn<QString>("titulo"); // of the first report after the question
-    QTest::addColumn<QString>("idError");
-    QTest::newRow("tercer insert")
-        << "CREATE TRIGGER f BEFORE INSERT ON Pos_Servicio_Producto WHEN (SELECT COUNT(*) FROM "
-           "Pos_Servicio_Producto) >= 2 BEGIN SELECT RAISE(ABORT, 'falla inyectada'); END"
-        << "Controles_B1Click()"
-        << "ERR-ID:7500002";
-    QTest::newRow("alta de producto")
-        << "CREATE TRIGGER f BEFORE INSERT ON Producto WHEN NEW.Pr_Cve_Producto = '40ATT' BEGIN "
-           "SELECT RAISE(ABORT, 'falla inyectada'); END"
-        << "Controles_B1Click()"
-        << "ERR-ID:7500002";
-    QTest::newRow("cambio de producto")
-        << "CREATE TRIGGER f BEFORE UPDATE ON Producto WHEN NEW.Pr_Cve_Producto = '20WEEX' BEGIN "
-           "SELECT RAISE(ABORT, 'falla inyectada'); END"
-        << "Controles_B1Click()"
-        << "ERR-ID:7500002";
-    QTest::newRow("delete rechazado")
-        << "CREATE TRIGGER f BEFORE DELETE ON Pos_Servicio_Producto BEGIN SELECT RAISE(ABORT, "
-           "'falla inyectada'); END"
-        << "Controles_B1Click()"
-        << "ERR-ID:7500002";
-}
-
-void TstFallas::fallaInyectada() {
-    QFETCH(QString, disparador);
-    QFETCH(QString, titulo);
-    QFETCH(QString, idError);
-    Tienda tienda;
-    tienda.base.Ejecuta(disparador);
-    const QString antes = tienda.Estado();
-    Pantalla().Show();
-    tienda.base.Mensajes().Limpia();
-    Descarga();
-    QCOMPARE(tienda.Estado(), antes);
-    QVERIFY(!tienda.base.Cnn().EnTransaccion());
-    QCOMPARE(PunteroRaton::Actual(), 0);
-    const auto& registros = tienda.base.Mensajes().Registros();
-    QVERIFY(registros.size() >= 2);
-    const Mensaje& informe = registros.at(1).mensaje; // after the question
-    QCOMPARE(informe.titulo, titulo);
-    QCOMPARE(informe.idError, idError);
-    QCOMPARE(informe.estilo, 16);
-    QVERIFY2(informe.texto.contains(QStringLiteral("falla inyectada")), qPrintable(informe.texto));
-    QCOMPARE(registros.size(), 2);
-}
-
-void TstFallas::commitBloqueado() {
-    Tienda tienda;
-    const QString antes = tienda.Estado();
-    tienda.base.Cnn().setEsperaMs(200);
-    // Another terminal reads the catalogue in an open transaction: writing may proceed but
-    // the commit cannot.
-    auto lector = tienda.base.OtraConexion();
-    lector->BeginTrans();
-    lector->Execute(QStringLiteral("SELECT COUNT(*) FROM Pos_Servicio_Producto"));
-    Pantalla().Show();
-    tienda.base.Mensajes().Limpia();
-    Descarga();
-    lector->RollbackTrans();
-    QCOMPARE(tienda.Estado(), antes);
-    QVERIFY(!tienda.base.Cnn().EnTransaccion());
-    const Mensaje& informe = tienda.base.Mensajes().Ultimo();
-    QCOMPARE(informe.idError, QStringLiteral("ERR-ID:7500002"));
-    QVERIFY2(informe.texto.startsWith(QStringLiteral("La base de datos está ocupada")),
-             qPrintable(informe.texto));
-    // Once the other terminal is gone the same download goes through.
-    tienda.base.Mensajes().Limpia();
-    Descarga();
-    QCOMPARE(tienda.base.Mensajes().Cuenta(), 1); // only the question
-    QCOMPARE(Pantalla().lbTotal->Caption(), QStringLiteral("Total: 10"));
-}
-
-void TstFallas::bloqueoBreveSeEspera() {
-    Tienda tienda;
-    Pantalla().Show();
-    tienda.base.Mensajes().Limpia();
-    // Another process holds the database for a moment; the download waits for it.
-    const QString url = tienda.base.Url();
-    std::atomic<bool> tomado = false;
-    std::thread otro([&] {
-        auto cnn = Connection::Abre(url);
-        cnn->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        tomado = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        cnn->Execute(QStringLiteral("COMMIT"));
-    });
-    while (!tomado)
-        std::this_thread::yield();
-    Descarga();
-    otro.join();
-    QCOMPARE(tienda.base.Mensajes().Cuenta(), 1); // only the question
-    QCOMPARE(Pantalla().lbTotal->Caption(), QStringLiteral("Total: 10"));
-}
-
-void TstFallas::bloqueoLargoFallaClaro() {
-    Tienda tienda;
-    const QString antes = tienda.Estado();
-    Pantalla().Show();
-    tienda.base.Cnn().setEsperaMs(150);
-    auto otro = tienda.base.OtraConexion();
-    otro->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    tienda.base.Mensajes().Limpia();
-    Descarga();
-    otro->Execute(QStringLiteral("COMMIT"));
-    const Mensaje& informe = tienda.base.Mensajes().Ultimo();
-    QVERIFY2(informe.texto.startsWith(QStringLiteral("La base de datos está ocupada")),
-             qPrintable(informe.texto));
-    QCOMPARE(informe.estilo, 16);
-    QCOMPARE(tienda.Estado(), antes);
-}
 
 QTEST_MAIN(TstFallas)
 #include "tst_fallas.moc"
