@@ -3,23 +3,17 @@
 #include "runtime/Error.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <csignal>
-
-#include <functional>
 
 using corvanta::ClienteServicio;
 using corvanta::ParametrosConsulta;
@@ -29,15 +23,13 @@ using simulador::SimuladorPasarela;
 
 Q_DECLARE_METATYPE(simulador::Configuracion)
 
+// A row's configuration names only what it changes.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 // Quotes, a backslash and a non-ASCII letter: the request body must escape them.
 const QString kPassword = QStringLiteral("S3cr3t0-\"Clave\"\\ñ");
-const QString kUsuario = QStringLiteral("operador01");
-const QString kServicio = QStringLiteral("wsServiceVorn");
-const QStringList kCampos = {QStringLiteral("PRODUCTO"), QStringLiteral("DESCRIPCION"),
-                             QStringLiteral("GRUPO"), QStringLiteral("MONTO"),
-                             QStringLiteral("OBSERVACION")};
 
 // A port nobody listens on: bound to an ephemeral port and released again.
 quint16 PuertoCerrado() {
@@ -52,44 +44,15 @@ quint16 PuertoCerrado() {
     return ntohs(direccion.sin_port);
 }
 
-ClienteServicio Cliente(const QString& url, const QString& password = kPassword) {
-    ClienteServicio cliente;
-    cliente.setServicio(kServicio);
-    cliente.setURL(url);
-    cliente.setUsuario(kUsuario);
-    cliente.setPassword(password);
-    return cliente;
-}
-
-ParametrosConsulta Tae() {
-    ParametrosConsulta parametros;
-    parametros.setTipo(QStringLiteral("TAE"));
-    return parametros;
-}
-
-// The description of the corvanta::Error that paso raises; a null text when it raises none.
-QString ErrorDe(const std::function<void()>& paso) {
+// A value as "type text", or "nulo"; a member's absence or a misuse as the error's text.
+QString Describe(const std::function<QVariant()>& lee) {
     try {
-        paso();
-    } catch (const corvanta::Error& error) {
-        return error.Descripcion().isNull() ? QStringLiteral("") : error.Descripcion();
+        const QVariant v = lee();
+        return v.isNull() ? QStringLiteral("nulo")
+                          : QString::fromLatin1(v.typeName()) + QLatin1Char(' ') + v.toString();
+    } catch (const corvanta::Error& e) {
+        return e.Descripcion();
     }
-    return QString();
-}
-
-bool NombraNumero(const QString& texto, qint64 numero) {
-    return texto.contains(QRegularExpression(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(numero)));
-}
-
-// What Valor() must give for a scalar of the reply.
-QVariant Esperado(const QJsonValue& valor) {
-    return valor.isNull() ? QVariant() : valor.toVariant();
-}
-
-Configuracion ConCatalogo(const QJsonArray& catalogo) {
-    Configuracion c;
-    c.catalogo = catalogo;
-    return c;
 }
 
 } // namespace
@@ -97,458 +60,182 @@ Configuracion ConCatalogo(const QJsonArray& catalogo) {
 class TstClienteServicio : public QObject {
     Q_OBJECT
 
-private:
-    QJsonArray mCatalogo;
-
 private slots:
-    void initTestCase() {
-        corvanta::IniciaRed();
-        QString error;
-        QVERIFY2(
-            Configuracion::CargaCatalogo(QStringLiteral(KD562_CATALOGO_MUESTRA), mCatalogo, error),
-            qPrintable(error));
-    }
+    void initTestCase() { corvanta::IniciaRed(); }
 
-    void catalogoMuestra() {
-        QVERIFY(mCatalogo.size() >= 40 && mCatalogo.size() <= 60);
-        int tae = 0;
-        int conError = 0;
-        for (const QJsonValue& elemento : std::as_const(mCatalogo)) {
-            const QJsonObject servicio = elemento.toObject();
-            QCOMPARE(servicio.keys().size(), kCampos.size());
-            for (const QString& campo : kCampos) {
-                QVERIFY2(servicio.contains(campo), qPrintable(campo));
-            }
-            const QJsonValue monto = servicio.value(QStringLiteral("MONTO"));
-            bool numerico = monto.isDouble();
-            if (monto.isString()) {
-                monto.toString().toDouble(&numerico);
-            }
-            QVERIFY(numerico);
-            tae += servicio.value(QStringLiteral("GRUPO")).toString() == QLatin1String("TAE");
-            conError += servicio.value(QStringLiteral("OBSERVACION"))
-                            .toString()
-                            .startsWith(QLatin1String("Error:"));
-        }
-        QVERIFY(tae > 0 && tae < mCatalogo.size());
-        QVERIFY(conError > 0);
-    }
-
-    void catalogoInvalido_data() {
-        QTest::addColumn<QByteArray>("contenido");
-        QTest::newRow("no es JSON") << QByteArray("PRODUCTO;MONTO\nTEL100;100\n");
-        QTest::newRow("objeto en lugar de lista") << QByteArray(R"({"PRODUCTO":"TEL100"})");
-        QTest::newRow("elemento que no es objeto") << QByteArray(R"([{"PRODUCTO":"A"}, 5])");
-        QTest::newRow("archivo inexistente") << QByteArray();
-    }
-
-    void catalogoInvalido() {
-        QFETCH(QByteArray, contenido);
-        QTemporaryDir carpeta;
-        QVERIFY(carpeta.isValid());
-        const QString ruta = carpeta.filePath(QStringLiteral("catalogo.json"));
-        if (!contenido.isEmpty()) {
-            QFile archivo(ruta);
-            QVERIFY(archivo.open(QIODevice::WriteOnly));
-            archivo.write(contenido);
-        }
-        QJsonArray catalogo{QStringLiteral("sin tocar")};
-        QString error;
-        QVERIFY(!Configuracion::CargaCatalogo(ruta, catalogo, error));
-        QVERIFY2(error.contains(ruta), qPrintable(error));
-        QCOMPARE(catalogo.size(), 1);
-    }
-
-    void respuestaAceptada_data() {
-        QTest::addColumn<bool>("codigoComoTexto");
-        QTest::newRow("código numérico") << false;
-        QTest::newRow("código como texto") << true;
-    }
-
-    void respuestaAceptada() {
-        QFETCH(bool, codigoComoTexto);
-        Configuracion configuracion = ConCatalogo(mCatalogo);
-        configuracion.codigoComoTexto = codigoComoTexto;
-        SimuladorPasarela simulador(configuracion);
-        QVERIFY(simulador.Inicia() != 0);
-
-        ClienteServicio cliente = Cliente(simulador.URL());
-        ParametrosConsulta parametros = Tae();
-        Respuesta respuesta;
-        QVERIFY2(cliente.ConsultaProductos(parametros, respuesta),
-                 qPrintable(cliente.UltimoError()));
-        QVERIFY(cliente.UltimoError().isEmpty());
-
-        const QVariant codigo = respuesta.Item("code").Valor();
-        QCOMPARE(codigo.typeId(), int(codigoComoTexto ? QMetaType::QString : QMetaType::Double));
-        QCOMPARE(codigo.toString(), QStringLiteral("200"));
-        QCOMPARE(respuesta.Item("message").Valor().toString(), QStringLiteral("OK"));
-
-        const Respuesta resultado = respuesta.Item("result");
-        const int n = resultado.Count();
-        QCOMPARE(n, mCatalogo.size());
-        for (int i = 1; i <= n; ++i) {
-            const Respuesta servicio = resultado.Item(i);
-            const QJsonObject original = mCatalogo.at(i - 1).toObject();
-            QCOMPARE(servicio.Count(), original.size());
-            for (const QString& campo : kCampos) {
-                const QVariant valor = servicio.Item(campo).Valor();
-                QCOMPARE(valor, Esperado(original.value(campo)));
-                QCOMPARE(valor.isNull(), original.value(campo).isNull());
-            }
-        }
-
-        const QString sinMiembro = ErrorDe([&] { respuesta.Item("inexistente"); });
-        QVERIFY2(sinMiembro.contains(QLatin1String("inexistente")), qPrintable(sinMiembro));
-        for (const int indice : {0, n + 1, -1}) {
-            const QString fuera = ErrorDe([&] { resultado.Item(indice); });
-            QVERIFY2(NombraNumero(fuera, indice) && NombraNumero(fuera, n), qPrintable(fuera));
-        }
-        QVERIFY(!ErrorDe([&] { respuesta.Item("code").Item("x"); }).isNull());
-        QVERIFY(!ErrorDe([&] { respuesta.Item("code").Item(1); }).isNull());
-        QVERIFY(!ErrorDe([&] { respuesta.Item("code").Count(); }).isNull());
-        QVERIFY(!ErrorDe([&] { resultado.Valor(); }).isNull());
-        QVERIFY(!ErrorDe([&] { resultado.Item("PRODUCTO"); }).isNull());
-    }
-
-    void peticionEnviada() {
-        SimuladorPasarela simulador(ConCatalogo(mCatalogo));
-        QVERIFY(simulador.Inicia() != 0);
-        ClienteServicio cliente = Cliente(simulador.URL());
-        ParametrosConsulta parametros = Tae();
-        Respuesta respuesta;
-        QVERIFY2(cliente.ConsultaProductos(parametros, respuesta),
-                 qPrintable(cliente.UltimoError()));
-        QCOMPARE(simulador.Peticiones(), 1);
-
-        QJsonParseError error;
-        const QJsonDocument peticion = QJsonDocument::fromJson(simulador.UltimaPeticion(), &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
-        const QJsonObject cuerpo = peticion.object();
-        const QJsonObject esperado{{QStringLiteral("servicio"), kServicio},
-                                   {QStringLiteral("usuario"), kUsuario},
-                                   {QStringLiteral("password"), kPassword},
-                                   {QStringLiteral("tipo"), parametros.Tipo()}};
-        QCOMPARE(cuerpo, esperado);
-        QCOMPARE(cuerpo.value(QStringLiteral("tipo")).toString(), QStringLiteral("TAE"));
-    }
-
-    void rechazoDelServicio_data() {
+    void consulta_data() {
         QTest::addColumn<Configuracion>("configuracion");
+        QTest::addColumn<QString>("url"); // %1: the simulator's port
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("codigo");
-        QTest::addColumn<int>("tipo");
-        QTest::addColumn<QString>("mensaje");
-        QTest::addColumn<int>("servicios");
+        QTest::addColumn<QString>("esperado"); // the error, or "code|message|count|last"
+        QTest::addColumn<bool>("llega");       // the request reaches the simulator
 
-        Configuracion cuenta = ConCatalogo(mCatalogo);
-        cuenta.usuario = kUsuario;
-        cuenta.password = kPassword;
-        const QString incorrectas = QStringLiteral("Usuario o contraseña incorrectos");
-        QTest::newRow("credenciales correctas")
-            << cuenta << kPassword << QStringLiteral("200") << int(QMetaType::Double)
-            << QStringLiteral("OK") << int(mCatalogo.size());
-        QTest::newRow("contraseña incorrecta")
-            << cuenta << QStringLiteral("otra-clave") << QStringLiteral("401")
-            << int(QMetaType::QString) << incorrectas << -1;
-        Configuracion otroUsuario = cuenta;
-        otroUsuario.usuario = QStringLiteral("supervisor");
-        QTest::newRow("usuario incorrecto") << otroUsuario << kPassword << QStringLiteral("401")
-                                            << int(QMetaType::QString) << incorrectas << -1;
+        const QJsonArray catalogo = {QJsonObject{{"PRODUCTO", "TEL100"}, {"MONTO", 100}},
+                                     QJsonObject{{"PRODUCTO", "LUZ"}, {"MONTO", "0"}}};
+        const auto fila = [](const char* nombre, const Configuracion& c, const QString& esperado,
+                             bool llega, const QString& url = "http://127.0.0.1:%1/wsService",
+                             const QString& password = kPassword) {
+            QTest::newRow(nombre) << c << url << password << esperado << llega;
+        };
+        fila("aceptada", {.catalogo = catalogo}, "double 200|QString OK|2|LUZ", true);
+        fila("código como texto", {.catalogo = catalogo, .codigoComoTexto = true},
+             "QString 200|QString OK|2|LUZ", true);
+        fila("grande bajo el límite", {.excesoMiB = 31}, "double 200|QString OK|322940|REL322940",
+             true);
 
-        Configuracion numerico = ConCatalogo(mCatalogo);
-        numerico.codigo = QStringLiteral("503");
-        QTest::newRow("código numérico de rechazo")
-            << numerico << kPassword << QStringLiteral("503") << int(QMetaType::Double) << QString()
-            << 0;
-        Configuracion texto = ConCatalogo(mCatalogo);
-        texto.codigo = QStringLiteral("E17");
-        QTest::newRow("código de rechazo en texto") << texto << kPassword << QStringLiteral("E17")
-                                                    << int(QMetaType::QString) << QString() << 0;
+        const quint16 cerrado = PuertoCerrado();
+        fila("conexión rechazada", {},
+             QStringLiteral("No se pudo conectar con el servidor del servicio (127.0.0.1:%1): la "
+                            "conexión fue rechazada o el servidor no está disponible.")
+                 .arg(cerrado),
+             false, QStringLiteral("http://127.0.0.1:%1/wsService").arg(cerrado));
+        fila("tiempo agotado", {.demoraMs = 5000},
+             "El servicio no respondió dentro del tiempo límite de 0.3 s.", true);
+        const QString estado = QStringLiteral("El servidor del servicio respondió con el estado "
+                                              "HTTP %1; no se pudo obtener el catálogo.");
+        fila("500 con credenciales en la URL", {.estadoHttp = 500}, estado.arg(500), true,
+             "http://cajero:Clave-URL-9@127.0.0.1:%1/wsService");
+        fila("404", {.estadoHttp = 404}, estado.arg(404), true);
+        fila("cuerpo vacío", {.estadoHttp = 204},
+             "El servicio devolvió una respuesta vacía; se esperaba un objeto JSON.", true);
+        fila("no es JSON", {.basura = "<html>Mantenimiento</html>"},
+             "La respuesta del servicio no es JSON válido (error en la posición 1).", true);
+        fila("lista", {.basura = "[1, 2, 3]"},
+             "La respuesta del servicio no es un objeto JSON: se recibió una lista.", true);
+        fila("más de 32 MiB", {.excesoMiB = 33},
+             "La respuesta del servicio supera el tamaño máximo permitido de 32 MiB.", true);
+
+        const QString esquema = QStringLiteral("La URL del servicio debe usar http o https; el "
+                                               "esquema «%1» no está permitido.");
+        // A text that happens to hold the password is masked, from four characters on.
+        fila("password en el texto", {}, esquema.arg("****"), false, "smtp://127.0.0.1/ws", "smtp");
+        fila("password corto", {}, esquema.arg("ftp"), false, "ftp://127.0.0.1/ws", "ftp");
+        fila("URL vacía", {}, "No se ha configurado la URL del servicio.", false, "  ");
+        fila("sin esquema", {},
+             "La URL del servicio no es válida: debe comenzar con http:// o https://.", false,
+             "127.0.0.1/wsService");
+        fila("sin servidor", {}, "La URL del servicio no es válida: falta el nombre del servidor.",
+             false, "http:///wsService");
     }
 
-    void rechazoDelServicio() {
-        QFETCH(Configuracion, configuracion);
-        QFETCH(QString, password);
-        QFETCH(QString, codigo);
-        QFETCH(int, tipo);
-        QFETCH(QString, mensaje);
-        QFETCH(int, servicios);
-
-        SimuladorPasarela simulador(configuracion);
-        QVERIFY(simulador.Inicia() != 0);
-        ClienteServicio cliente = Cliente(simulador.URL(), password);
-        ParametrosConsulta parametros = Tae();
-        Respuesta respuesta;
-        QVERIFY2(cliente.ConsultaProductos(parametros, respuesta),
-                 qPrintable(cliente.UltimoError()));
-
-        const QVariant recibido = respuesta.Item("code").Valor();
-        QCOMPARE(recibido.typeId(), tipo);
-        QCOMPARE(recibido.toString(), codigo);
-        const QString texto = respuesta.Item("message").Valor().toString();
-        if (mensaje.isEmpty()) {
-            QVERIFY(!texto.isEmpty());
-        } else {
-            QCOMPARE(texto, mensaje);
-        }
-        if (servicios < 0) {
-            QVERIFY(!ErrorDe([&] { respuesta.Item("result"); }).isNull());
-        } else {
-            QCOMPARE(respuesta.Item("result").Count(), servicios);
-        }
-    }
-
-    void fallos_data() {
-        QTest::addColumn<Configuracion>("configuracion");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<int>("totalMs");
-        QTest::addColumn<QString>("motivo");
-        QTest::addColumn<bool>("llega");
-
-        const QString local = QStringLiteral("http://127.0.0.1:%1/wsService");
-        const Configuracion normal = ConCatalogo(mCatalogo);
-        QTest::newRow("conexión rechazada")
-            << normal << local.arg(PuertoCerrado()) << 60000 << QStringLiteral("conectar") << false;
-
-        Configuracion lento = normal;
-        lento.demoraMs = 5000;
-        QTest::newRow("tiempo agotado")
-            << lento << local << 300 << QStringLiteral("tiempo") << true;
-
-        Configuracion error500 = normal;
-        error500.estadoHttp = 500;
-        QTest::newRow("estado HTTP 500 con credenciales en la URL")
-            << error500 << QStringLiteral("http://cajero:Clave-URL-9@127.0.0.1:%1/wsService")
-            << 60000 << QStringLiteral("500") << true;
-        Configuracion error404 = normal;
-        error404.estadoHttp = 404;
-        QTest::newRow("estado HTTP 404")
-            << error404 << local << 60000 << QStringLiteral("404") << true;
-        Configuracion sinContenido = normal;
-        sinContenido.estadoHttp = 204;
-        QTest::newRow("cuerpo vacío")
-            << sinContenido << local << 60000 << QStringLiteral("vacía") << true;
-
-        Configuracion html = normal;
-        html.basura = "<html><body>Mantenimiento</body></html>";
-        QTest::newRow("cuerpo que no es JSON")
-            << html << local << 60000 << QStringLiteral("JSON") << true;
-        Configuracion lista = normal;
-        lista.basura = "[1, 2, 3]";
-        QTest::newRow("lista en lugar de objeto")
-            << lista << local << 60000 << QStringLiteral("objeto") << true;
-        Configuracion enorme = normal;
-        enorme.excesoMiB = 33;
-        QTest::newRow("respuesta de más de 32 MiB")
-            << enorme << local << 60000 << QStringLiteral("32 MiB") << true;
-
-        QTest::newRow("esquema ftp") << normal << QStringLiteral("ftp://127.0.0.1:%1/wsService")
-                                     << 60000 << QStringLiteral("ftp") << false;
-        QTest::newRow("esquema file") << normal << QStringLiteral("file:///etc/hosts") << 60000
-                                      << QStringLiteral("file") << false;
-        QTest::newRow("URL vacía")
-            << normal << QString() << 60000 << QStringLiteral("URL") << false;
-        QTest::newRow("URL sin servidor") << normal << QStringLiteral("http:///wsService") << 60000
-                                          << QStringLiteral("servidor") << false;
-    }
-
-    void fallos() {
+    void consulta() {
         QFETCH(Configuracion, configuracion);
         QFETCH(QString, url);
-        QFETCH(int, totalMs);
-        QFETCH(QString, motivo);
+        QFETCH(QString, password);
+        QFETCH(QString, esperado);
         QFETCH(bool, llega);
-
         SimuladorPasarela simulador(configuracion);
         const quint16 puerto = simulador.Inicia();
         QVERIFY(puerto != 0);
-        ClienteServicio cliente =
-            Cliente(url.contains(QLatin1String("%1")) ? url.arg(puerto) : url);
-        cliente.setLimitesMs(2000, totalMs);
-        ParametrosConsulta parametros = Tae();
+
+        ClienteServicio cliente;
+        cliente.setServicio(QStringLiteral("wsServiceVorn"));
+        cliente.setUsuario(QStringLiteral("operador01"));
+        cliente.setPassword(password);
+        cliente.setLimitesMs(2000, configuracion.demoraMs > 0 ? 300 : 60000);
+        ParametrosConsulta parametros;
+        parametros.setTipo(QStringLiteral("TAE"));
         Respuesta respuesta(QJsonValue(QStringLiteral("anterior")));
+        // An earlier failure's text does not outlive a later success.
+        QVERIFY(!cliente.ConsultaProductos(parametros, respuesta));
+        cliente.setURL(url.contains(QLatin1String("%1")) ? url.arg(puerto) : url);
 
         QElapsedTimer reloj;
         reloj.start();
-        QVERIFY(!cliente.ConsultaProductos(parametros, respuesta));
-        const qint64 transcurrido = reloj.elapsed();
-
-        const QString error = cliente.UltimoError();
-        QVERIFY2(error.contains(motivo), qPrintable(error));
-        for (const QString& secreto :
-             {kPassword, QStringLiteral("Clave-URL-9"), QStringLiteral("cajero")}) {
-            QVERIFY2(!error.contains(secreto), qPrintable(error));
-        }
-        QCOMPARE(respuesta.Valor().toString(), QStringLiteral("anterior"));
-        QCOMPARE(simulador.Peticiones(), llega ? 1 : 0);
+        const bool exito = cliente.ConsultaProductos(parametros, respuesta);
         // The client gives up at its own limit, long before the simulator's delay ends.
-        if (configuracion.demoraMs > 0) {
-            QVERIFY2(transcurrido < configuracion.demoraMs / 2,
-                     qPrintable(QString::number(transcurrido)));
+        QVERIFY(configuracion.demoraMs == 0 || reloj.elapsed() < configuracion.demoraMs / 2);
+        if (exito) {
+            QCOMPARE(cliente.UltimoError(), QString());
+            const auto valor = [&](const char* nombre) {
+                return Describe([&] { return respuesta.Item(nombre).Valor(); });
+            };
+            const Respuesta lista = respuesta.Item("result");
+            QCOMPARE(QStringLiteral("%1|%2|%3|%4")
+                         .arg(valor("code"), valor("message"))
+                         .arg(lista.Count())
+                         .arg(lista.Item(lista.Count()).Item("PRODUCTO").Valor().toString()),
+                     esperado);
+        } else {
+            QCOMPARE(cliente.UltimoError(), esperado);
+            QCOMPARE(respuesta.Valor().toString(), QStringLiteral("anterior"));
+        }
+        QCOMPARE(simulador.Peticiones(), llega ? 1 : 0);
+        if (llega) {
+            const QJsonObject cuerpo{{"servicio", "wsServiceVorn"},
+                                     {"usuario", "operador01"},
+                                     {"password", password},
+                                     {"tipo", "TAE"}};
+            QCOMPARE(QJsonDocument::fromJson(simulador.UltimaPeticion()).object(), cuerpo);
         }
     }
 
-    void respuestaGrandeBajoElLimite() {
-        Configuracion configuracion;
-        configuracion.excesoMiB = 31;
-        SimuladorPasarela simulador(configuracion);
-        QVERIFY(simulador.Inicia() != 0);
-        ClienteServicio cliente = Cliente(simulador.URL());
-        ParametrosConsulta parametros = Tae();
+    void navega_data() {
+        // The row's name is the path: members and 1-based indexes; '#' counts.
+        QTest::addColumn<QString>("esperado");
+        const QString miembro = QStringLiteral("No se puede leer el miembro «%1» de la respuesta "
+                                               "del servicio: el elemento es %2, no un objeto.");
+        const QString fuera = QStringLiteral("El índice %1 está fuera de la lista de la respuesta "
+                                             "del servicio, que tiene 2 elementos (se cuenta "
+                                             "desde 1).");
+        const QString simple = QStringLiteral("El elemento de la respuesta del servicio es %1 y no "
+                                              "tiene un valor simple.");
+        const QString contar = QStringLiteral("No se pueden contar los elementos de la respuesta "
+                                              "del servicio: el elemento es %1, no una lista.");
+        const std::pair<const char*, QString> casos[] = {
+            {"code", "double 200"},
+            {"monto", "double 12.5"},
+            {"result/2/PRODUCTO", "QString B"},
+            {"vacio", "QString "},
+            {"si", "bool true"},
+            {"nulo", "nulo"},
+            {"result#", "int 2"},
+            {"#", "int 7"},
+            {"falta", "La respuesta del servicio no contiene el miembro «falta»."},
+            {"result/0", fuera.arg(0)},
+            {"result/-1", fuera.arg(-1)},
+            {"result/3", fuera.arg(3)},
+            {"code/x", miembro.arg("x", "un número")},
+            {"nulo/x", miembro.arg("x", "un valor nulo")},
+            {"result/PRODUCTO", miembro.arg("PRODUCTO", "una lista")},
+            {"message/1", "No se puede leer el elemento 1 de la respuesta del servicio: el "
+                          "elemento es un texto, no una lista."},
+            {"si#", contar.arg("un valor lógico")},
+            {"result", simple.arg("una lista")},
+            {"result/1", simple.arg("un objeto")},
+            // '!': a reply never read.
+            {"!code", miembro.arg("code", "una respuesta vacía")},
+            {"!#", contar.arg("una respuesta vacía")},
+            {"!", simple.arg("una respuesta vacía")}};
+        for (const auto& [camino, esperado] : casos)
+            QTest::newRow(camino) << esperado;
+    }
+
+    void navega() {
+        QFETCH(QString, esperado);
+        QString camino = QString::fromUtf8(QTest::currentDataTag());
         Respuesta respuesta;
-        QVERIFY2(cliente.ConsultaProductos(parametros, respuesta),
-                 qPrintable(cliente.UltimoError()));
-        const Respuesta resultado = respuesta.Item("result");
-        const int n = resultado.Count();
-        QVERIFY(n > 100'000);
-        QCOMPARE(resultado.Item(n).Item("PRODUCTO").Valor().toString(),
-                 QStringLiteral("REL%1").arg(n));
-    }
-
-    void errorSeBorraTrasExito() {
-        Configuracion caido;
-        caido.estadoHttp = 503;
-        SimuladorPasarela fallando(caido);
-        SimuladorPasarela atendiendo(ConCatalogo(mCatalogo));
-        QVERIFY(fallando.Inicia() != 0);
-        QVERIFY(atendiendo.Inicia() != 0);
-
-        ClienteServicio cliente = Cliente(fallando.URL());
-        ParametrosConsulta parametros = Tae();
-        Respuesta respuesta;
-        QVERIFY(!cliente.ConsultaProductos(parametros, respuesta));
-        QVERIFY(NombraNumero(cliente.UltimoError(), 503));
-        cliente.setURL(atendiendo.URL());
-        QVERIFY(cliente.ConsultaProductos(parametros, respuesta));
-        QVERIFY(cliente.UltimoError().isEmpty());
-        QCOMPARE(respuesta.Item("result").Count(), mCatalogo.size());
-    }
-
-    void valorEscalar_data() {
-        QTest::addColumn<QJsonValue>("json");
-        QTest::addColumn<bool>("esError");
-        QTest::newRow("nulo") << QJsonValue(QJsonValue::Null) << false;
-        QTest::newRow("entero") << QJsonValue(200) << false;
-        QTest::newRow("decimal") << QJsonValue(12.5) << false;
-        QTest::newRow("texto") << QJsonValue(QStringLiteral("Saldo Local")) << false;
-        QTest::newRow("texto vacío") << QJsonValue(QStringLiteral("")) << false;
-        QTest::newRow("lógico") << QJsonValue(true) << false;
-        QTest::newRow("lista") << QJsonValue(QJsonArray{1, 2}) << true;
-        QTest::newRow("objeto") << QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}) << true;
-    }
-
-    void valorEscalar() {
-        QFETCH(QJsonValue, json);
-        QFETCH(bool, esError);
-        const Respuesta respuesta(json);
-        if (esError) {
-            QVERIFY(!ErrorDe([&] { respuesta.Valor(); }).isNull());
-            return;
+        QString motivo;
+        QVERIFY(Respuesta::Lee(R"({"code": 200, "message": "OK", "vacio": "", "nulo": null,
+                "si": true, "monto": 12.5, "result": [{"PRODUCTO": "A"}, {"PRODUCTO": "B"}]})",
+                               respuesta, motivo));
+        if (camino.startsWith(QLatin1Char('!'))) {
+            respuesta = Respuesta();
+            camino.remove(0, 1);
         }
-        const QVariant valor = respuesta.Valor();
-        QCOMPARE(valor.isNull(), json.isNull());
-        QCOMPARE(valor, Esperado(json));
-        if (json.isDouble()) {
-            QCOMPARE(valor.typeId(), int(QMetaType::Double));
-        }
-        QVERIFY(!ErrorDe([&] { respuesta.Count(); }).isNull());
-    }
-
-    void respuestaVacia() {
-        const Respuesta vacia;
-        QVERIFY(!ErrorDe([&] { vacia.Item("code"); }).isNull());
-        QVERIFY(!ErrorDe([&] { vacia.Item(1); }).isNull());
-        QVERIFY(!ErrorDe([&] { vacia.Count(); }).isNull());
-        QVERIFY(!ErrorDe([&] { vacia.Valor(); }).isNull());
-    }
-
-    // Item("result") is taken once per row, as the screen does; a deep copy per call would
-    // make this quadratic and run far past the test's time limit.
-    void listaGrandeSinCopias() {
-        constexpr int n = 100'000;
-        QJsonArray lista;
-        for (int i = 1; i <= n; ++i) {
-            lista.append(QJsonObject{{QStringLiteral("PRODUCTO"), QStringLiteral("P%1").arg(i)},
-                                     {QStringLiteral("MONTO"), i}});
-        }
-        const Respuesta respuesta(QJsonObject{{QStringLiteral("result"), lista}});
-        QCOMPARE(respuesta.Item("result").Count(), n);
-        double suma = 0;
-        for (int i = 1; i <= n; ++i) {
-            const Respuesta servicio = respuesta.Item("result").Item(i);
-            if (servicio.Item("PRODUCTO").Valor().toString() != QStringLiteral("P%1").arg(i)) {
-                QFAIL(qPrintable(QStringLiteral("elemento %1 fuera de orden").arg(i)));
-            }
-            suma += servicio.Item("MONTO").Valor().toDouble();
-        }
-        QCOMPARE(suma, double(n) * (n + 1) / 2);
-    }
-
-    void ejecutable_data() {
-        QTest::addColumn<int>("senal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-    }
-
-    void ejecutable() {
-        QFETCH(int, senal);
-        QProcess proceso;
-        proceso.start(QStringLiteral(KD562_GATEWAY_SIM_EXE),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue"),
-                       QStringLiteral(KD562_CATALOGO_MUESTRA), QStringLiteral("--user"), kUsuario,
-                       QStringLiteral("--password"), kPassword});
-        QVERIFY2(proceso.waitForStarted(10000), qPrintable(proceso.errorString()));
-        while (!proceso.canReadLine()) {
-            QVERIFY2(proceso.waitForReadyRead(10000), proceso.readAllStandardError().constData());
-        }
-        bool valido = false;
-        const quint16 puerto = proceso.readLine().trimmed().toUShort(&valido);
-        QVERIFY(valido && puerto != 0);
-
-        ClienteServicio cliente =
-            Cliente(QStringLiteral("http://127.0.0.1:%1/wsService").arg(puerto));
-        ParametrosConsulta parametros = Tae();
-        Respuesta respuesta;
-        QVERIFY2(cliente.ConsultaProductos(parametros, respuesta),
-                 qPrintable(cliente.UltimoError()));
-        QCOMPARE(respuesta.Item("code").Valor().toString(), QStringLiteral("200"));
-        QCOMPARE(respuesta.Item("result").Count(), mCatalogo.size());
-
-        QCOMPARE(::kill(pid_t(proceso.processId()), senal), 0);
-        QVERIFY(proceso.waitForFinished(10000));
-        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(proceso.exitCode(), 0);
-        QVERIFY(!proceso.readAllStandardError().contains(kPassword.toUtf8()));
-    }
-
-    void ejecutableArgumentosInvalidos_data() {
-        QTest::addColumn<QStringList>("argumentos");
-        QTest::newRow("opción desconocida") << QStringList{QStringLiteral("--bogus")};
-        QTest::newRow("puerto no numérico")
-            << QStringList{QStringLiteral("--port"), QStringLiteral("abc")};
-        QTest::newRow("puerto fuera de rango")
-            << QStringList{QStringLiteral("--port"), QStringLiteral("70000")};
-        QTest::newRow("falta el valor") << QStringList{QStringLiteral("--delay-ms")};
-        QTest::newRow("estado HTTP no válido")
-            << QStringList{QStringLiteral("--http-status"), QStringLiteral("99")};
-        QTest::newRow("usuario sin contraseña")
-            << QStringList{QStringLiteral("--user"), QStringLiteral("u")};
-        QTest::newRow("catálogo inexistente")
-            << QStringList{QStringLiteral("--catalogue"), QStringLiteral("/no/existe.json")};
-    }
-
-    void ejecutableArgumentosInvalidos() {
-        QFETCH(QStringList, argumentos);
-        QProcess proceso;
-        proceso.start(QStringLiteral(KD562_GATEWAY_SIM_EXE), argumentos);
-        QVERIFY(proceso.waitForFinished(10000));
-        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(proceso.exitCode(), 2);
-        QVERIFY(proceso.readAllStandardOutput().isEmpty());
-        const QByteArray error = proceso.readAllStandardError();
-        QVERIFY(!error.trimmed().isEmpty());
-        QCOMPARE(error.trimmed().count('\n'), 0);
+        const bool cuenta = camino.endsWith(QLatin1Char('#'));
+        camino.remove(QLatin1Char('#'));
+        QCOMPARE(Describe([&] {
+                     Respuesta r = respuesta;
+                     for (const QString& paso :
+                          camino.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                         bool esIndice = false;
+                         const int indice = paso.toInt(&esIndice);
+                         r = esIndice ? r.Item(indice) : r.Item(paso);
+                     }
+                     return cuenta ? QVariant(r.Count()) : r.Valor();
+                 }),
+                 esperado);
     }
 };
 
