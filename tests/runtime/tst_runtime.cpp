@@ -120,6 +120,7 @@ private slots:
     void aperturaRechazada() {
         const QString pg = QStringLiteral("Dirección de PostgreSQL no válida (se espera "
                                           "postgresql://USUARIO@SERVIDOR[:PUERTO]/BASE)");
+        // Another scheme and a missing file: tst_kd562's "otro motor" and "sin base" rows.
         const std::pair<const char*, QString> casos[] = {
             {"postgresql://caja:Secreto99@127.0.0.1:1/corvanta",
              "La contraseña de PostgreSQL no se acepta en la dirección: use PGPASSWORD o "
@@ -128,10 +129,7 @@ private slots:
             {"postgresql://caja@127.0.0.1:1/a/b", pg},
             {"postgresql:///corvanta", pg},
             {"postgresql://caja@127.0.0.1:1/c?schema=a;b", "Nombre de esquema no válido: a;b"},
-            {"postgres://x", "Dirección de base de datos no reconocida: postgres://x (se espera "
-                             "sqlite:RUTA o postgresql://USUARIO@SERVIDOR[:PUERTO]/BASE)"},
-            {"sqlite:", "Falta la ruta de la base de datos en sqlite:"},
-            {"sqlite:/no/existe.db", "No existe la base de datos /no/existe.db"}};
+            {"sqlite:", "Falta la ruta de la base de datos en sqlite:"}};
         for (const auto& [url, esperado] : casos)
             QCOMPARE(ErrorDe([&] { Connection::Abre(QString::fromUtf8(url), false); }), esperado);
     }
