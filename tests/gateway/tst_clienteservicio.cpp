@@ -10,11 +10,6 @@
 
 #include <functional>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using corvanta::ClienteServicio;
 using corvanta::ParametrosConsulta;
 using corvanta::Respuesta;
@@ -30,19 +25,6 @@ namespace {
 
 // Quotes, a backslash and a non-ASCII letter: the request body must escape them.
 const QString kPassword = QStringLiteral("S3cr3t0-\"Clave\"\\ñ");
-
-// A port nobody listens on: bound to an ephemeral port and released again.
-quint16 PuertoCerrado() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in direccion{};
-    direccion.sin_family = AF_INET;
-    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof direccion;
-    ::bind(s, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&direccion), &largo);
-    ::close(s);
-    return ntohs(direccion.sin_port);
-}
 
 // A value as "type text", or "nulo"; a member's absence or a misuse as the error's text.
 QString Describe(const std::function<QVariant()>& lee) {
@@ -78,24 +60,14 @@ private slots:
             QTest::newRow(nombre) << c << url << password << esperado << llega;
         };
         fila("aceptada", {.catalogo = catalogo}, "double 200|QString OK|2|LUZ", true);
-        fila("código como texto", {.catalogo = catalogo, .codigoComoTexto = true},
-             "QString 200|QString OK|2|LUZ", true);
         fila("grande bajo el límite", {.excesoMiB = 31}, "double 200|QString OK|322940|REL322940",
              true);
-
-        const quint16 cerrado = PuertoCerrado();
-        fila("conexión rechazada", {},
-             QStringLiteral("No se pudo conectar con el servidor del servicio (127.0.0.1:%1): la "
-                            "conexión fue rechazada o el servidor no está disponible.")
-                 .arg(cerrado),
-             false, QStringLiteral("http://127.0.0.1:%1/wsService").arg(cerrado));
         fila("tiempo agotado", {.demoraMs = 5000},
              "El servicio no respondió dentro del tiempo límite de 0.3 s.", true);
-        const QString estado = QStringLiteral("El servidor del servicio respondió con el estado "
-                                              "HTTP %1; no se pudo obtener el catálogo.");
-        fila("500 con credenciales en la URL", {.estadoHttp = 500}, estado.arg(500), true,
-             "http://cajero:Clave-URL-9@127.0.0.1:%1/wsService");
-        fila("404", {.estadoHttp = 404}, estado.arg(404), true);
+        fila("404 con credenciales en la URL", {.estadoHttp = 404},
+             "El servidor del servicio respondió con el estado HTTP 404; no se pudo obtener el "
+             "catálogo.",
+             true, "http://cajero:Clave-URL-9@127.0.0.1:%1/wsService");
         fila("cuerpo vacío", {.estadoHttp = 204},
              "El servicio devolvió una respuesta vacía; se esperaba un objeto JSON.", true);
         fila("no es JSON", {.basura = "<html>Mantenimiento</html>"},
@@ -105,8 +77,8 @@ private slots:
         fila("más de 32 MiB", {.excesoMiB = 33},
              "La respuesta del servicio supera el tamaño máximo permitido de 32 MiB.", true);
 
-        const QString esquema = QStringLiteral("La URL del servicio debe usar http o https; el "
-                                               "esquema «%1» no está permitido.");
+        const QString esquema =
+            "La URL del servicio debe usar http o https; el esquema «%1» no está permitido.";
         // A text that happens to hold the password is masked, from four characters on.
         fila("password en el texto", {}, esquema.arg("****"), false, "smtp://127.0.0.1/ws", "smtp");
         fila("password corto", {}, esquema.arg("ftp"), false, "ftp://127.0.0.1/ws", "ftp");

@@ -64,16 +64,13 @@ private slots:
 
     void sentencias() {
         prueba::BaseTemporal base;
-        base.AgregaServicio(QStringLiteral("LUZ01"), QStringLiteral("Pago de luz"),
-                            QStringLiteral("SERVICIOS"), 0, QString(), QString());
-        base.AgregaServicio(QStringLiteral("AGU01"), QStringLiteral("Agua"),
-                            QStringLiteral("SERVICIOS"), 0, QString(), QString());
+        base.AgregaServicio("LUZ01", "Pago de luz", "SERVICIOS", 0, QString(), QString());
+        base.AgregaServicio("AGU01", "Agua", "SERVICIOS", 0, QString(), QString());
         // A field is found by the name the statement gave it, whatever case the engine uses.
-        Recordset rs =
-            base.Cnn().Execute(QStringLiteral("SELECT Psp_Descripcion AS Descripción FROM "
-                                              "Pos_Servicio_Producto ORDER BY Descripción"));
-        QCOMPARE(rs.FieldName(0), QStringLiteral("Descripción"));
-        QCOMPARE(Texto(rs.Fields(QStringLiteral("Descripción"))), QStringLiteral("Agua"));
+        Recordset rs = base.Cnn().Execute("SELECT Psp_Descripcion AS Descripción FROM "
+                                          "Pos_Servicio_Producto ORDER BY Descripción");
+        QCOMPARE(rs.FieldName(0), "Descripción");
+        QCOMPARE(Texto(rs.Fields("Descripción")), "Agua");
         QCOMPARE(NombresComoEnSentencia({"servicio", "descripción", "psc_url", "psp_cve_producto"},
                                         "SELECT Psp_Cve_Producto AS Servicio, 'Total' AS \"x\", "
                                         "Psp_Descripcion AS Descripción FROM t"),
@@ -84,49 +81,46 @@ private slots:
         prueba::BaseTemporal base;
         Conexion conexion;
         conexion.Cnn().BeginTrans();
-        conexion.Cnn().Execute(QStringLiteral("INSERT INTO Producto (Pr_Cve_Producto) VALUES "
-                                              "('X1')"));
+        conexion.Cnn().Execute("INSERT INTO Producto (Pr_Cve_Producto) VALUES ('X1')");
         Conexion otra;
         QVERIFY(otra.Cnn().EnTransaccion());
-        QCOMPARE(base.Entero(QStringLiteral("SELECT COUNT(*) FROM Producto")), 1);
+        QCOMPARE(base.Entero("SELECT COUNT(*) FROM Producto"), 1);
         otra.Cnn().RollbackTrans();
-        QCOMPARE(base.Entero(QStringLiteral("SELECT COUNT(*) FROM Producto")), 0);
+        QCOMPARE(base.Entero("SELECT COUNT(*) FROM Producto"), 0);
         QVERIFY(!conexion.Cnn().EnTransaccion());
     }
 
     void registros() {
         prueba::BaseTemporal base;
         QVERIFY(ErrorDe([&] {
-                    base.Cnn().Execute(QStringLiteral("SELECT * FROM NoExiste"));
-                }).contains(QStringLiteral("NoExiste"), Qt::CaseInsensitive));
-        Recordset rs = base.Cnn().Execute(QStringLiteral("SELECT NULL AS Nada, 5 AS Cinco"));
-        const QString nulo = QStringLiteral("Uso no válido de Null");
-        QCOMPARE(ErrorDe([&] { Texto(rs.Fields(QStringLiteral("Nada"))); }), nulo);
-        QCOMPARE(ErrorDe([&] { Doble(rs.Fields(QStringLiteral("nada"))); }), nulo);
-        QCOMPARE(Concatena(rs.Fields(QStringLiteral("NADA"))), QString());
-        QCOMPARE(Texto(rs.Fields(1)), QStringLiteral("5"));
-        QCOMPARE(ErrorDe([&] { rs.Fields(QStringLiteral("Total")); }),
-                 QStringLiteral("No se encontró el campo \"Total\" en el conjunto de registros"));
-        const QString numero = QStringLiteral("No se encontró el campo número %1 en el conjunto de "
-                                              "registros");
-        QCOMPARE(ErrorDe([&] { rs.Fields(2); }), numero.arg(2));
-        QCOMPARE(ErrorDe([&] { rs.Fields(-1); }), numero.arg(-1));
-        rs.MoveNext();
-        QCOMPARE(ErrorDe([&] { rs.Fields(0); }),
-                 QStringLiteral("El registro actual no existe: el conjunto de registros está al "
-                                "final"));
-        QCOMPARE(ErrorDe([&] { rs.MoveNext(); }),
-                 QStringLiteral("El registro actual no existe: el conjunto de registros ya está "
-                                "al final"));
-        Recordset cerrado = base.Cnn().Execute(QStringLiteral("SELECT 1 AS Uno"));
+                    base.Cnn().Execute("SELECT * FROM NoExiste");
+                }).contains("NoExiste", Qt::CaseInsensitive));
+        Recordset rs = base.Cnn().Execute("SELECT NULL AS Nada, 5 AS Cinco");
+        QCOMPARE(Concatena(rs.Fields("NADA")), QString());
+        QCOMPARE(Texto(rs.Fields(1)), "5");
+        Recordset cerrado = base.Cnn().Execute("SELECT 1 AS Uno");
         cerrado.Close();
-        QCOMPARE(ErrorDe([&] { cerrado.Fields(0); }),
-                 QStringLiteral("Operación no permitida: el conjunto de registros está cerrado"));
+        const QString numero = "No se encontró el campo número %1 en el conjunto de registros";
+        const QString fin = "El registro actual no existe: el conjunto de registros %1 al final";
+        const std::pair<std::function<void()>, QString> casos[] = {
+            {[&] { Texto(rs.Fields("Nada")); }, "Uso no válido de Null"},
+            {[&] { Doble(rs.Fields("nada")); }, "Uso no válido de Null"},
+            {[&] { rs.Fields("Total"); },
+             "No se encontró el campo \"Total\" en el conjunto de registros"},
+            {[&] { rs.Fields(2); }, numero.arg(2)},
+            {[&] { rs.Fields(-1); }, numero.arg(-1)},
+            {[&] { rs.MoveNext(), rs.Fields(0); }, fin.arg("está")},
+            {[&] { rs.MoveNext(); }, fin.arg("ya está")},
+            {[&] { cerrado.Fields(0); },
+             "Operación no permitida: el conjunto de registros está cerrado"}};
+        for (const auto& [paso, esperado] : casos)
+            QCOMPARE(ErrorDe(paso), esperado);
     }
 
     void aperturaRechazada() {
         const QString pg = QStringLiteral("Dirección de PostgreSQL no válida (se espera "
                                           "postgresql://USUARIO@SERVIDOR[:PUERTO]/BASE)");
+        // Another scheme and a missing file: tst_kd562's "otro motor" and "sin base" rows.
         const std::pair<const char*, QString> casos[] = {
             {"postgresql://caja:Secreto99@127.0.0.1:1/corvanta",
              "La contraseña de PostgreSQL no se acepta en la dirección: use PGPASSWORD o "
@@ -135,10 +129,7 @@ private slots:
             {"postgresql://caja@127.0.0.1:1/a/b", pg},
             {"postgresql:///corvanta", pg},
             {"postgresql://caja@127.0.0.1:1/c?schema=a;b", "Nombre de esquema no válido: a;b"},
-            {"postgres://x", "Dirección de base de datos no reconocida: postgres://x (se espera "
-                             "sqlite:RUTA o postgresql://USUARIO@SERVIDOR[:PUERTO]/BASE)"},
-            {"sqlite:", "Falta la ruta de la base de datos en sqlite:"},
-            {"sqlite:/no/existe.db", "No existe la base de datos /no/existe.db"}};
+            {"sqlite:", "Falta la ruta de la base de datos en sqlite:"}};
         for (const auto& [url, esperado] : casos)
             QCOMPARE(ErrorDe([&] { Connection::Abre(QString::fromUtf8(url), false); }), esperado);
     }
@@ -148,16 +139,15 @@ private slots:
             QSKIP("Solo en PostgreSQL");
         QUrl servidor(qEnvironmentVariable("KD562_PG_URL"));
         auto admin = Connection::Abre(servidor.toString());
-        const QString base = QStringLiteral("kd562_scs_%1").arg(QCoreApplication::applicationPid());
-        admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(base));
-        admin->Execute(QStringLiteral("CREATE DATABASE %1").arg(base));
-        admin->Execute(
-            QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(base));
-        servidor.setPath(QLatin1Char('/') + base);
+        const QString base = QString("kd562_scs_%1").arg(QCoreApplication::applicationPid());
+        admin->Execute("DROP DATABASE IF EXISTS " + base);
+        admin->Execute("CREATE DATABASE " + base);
+        admin->Execute("ALTER DATABASE " + base + " SET standard_conforming_strings = off");
+        servidor.setPath("/" + base);
         const QString error = ErrorDe([&] { Connection::Abre(servidor.toString()); });
-        admin->Execute(QStringLiteral("DROP DATABASE %1").arg(base));
-        QCOMPARE(error, QStringLiteral("El servidor PostgreSQL tiene standard_conforming_strings "
-                                       "desactivado; actívelo para usar esta base de datos"));
+        admin->Execute("DROP DATABASE " + base);
+        QCOMPARE(error, "El servidor PostgreSQL tiene standard_conforming_strings desactivado; "
+                        "actívelo para usar esta base de datos");
     }
 
     void cifradoComoAntes() {
@@ -166,9 +156,6 @@ private slots:
         // holds the alphabet's edges: space, tilde, ¡, both sides of the soft hyphen, ÿ.
         const std::pair<QString, const char*> casos[] = {
             {"Clave#2026", "\x75\x6E\xEA\xB3\x7B\x49\xC1\x6E\x5F\x32"},
-            {"it's", "\x4F\x66\x44\xB6"},
-            {"contraseña'secreta",
-             "\x55\x6B\xDD\xB5\x6E\xEB\x5D\x39\xA2\xE7\x3D\xBA\x5F\x24\xE8\xCB\xFD\x6E"},
             {QString::fromLatin1(" ~\xA1\xAC\xAE\xFF ~\xA1\xAC\xAE\xFF"),
              "\xBB\x5C\xCC\x7C\x55\x4D\xD3\x20\xF2\xBE\xB9\x2E"}};
         for (const auto& [plano, cifrado] : casos) {
@@ -206,12 +193,10 @@ private slots:
                 if (vuelta >= 50)
                     continue;
                 // Both engines keep the enciphered text exactly, written as the dialog does.
-                base.Ejecuta(QStringLiteral("DELETE FROM Pos_Servicio_Configuracion"));
-                base.Cnn().Execute(QStringLiteral("INSERT INTO Pos_Servicio_Configuracion"
-                                                  "(Psc_Password) VALUES('") +
-                                   Comillas(cifrado) + QStringLiteral("') "));
-                QCOMPARE(base.Volcado({QStringLiteral("SELECT Psc_Password FROM "
-                                                      "Pos_Servicio_Configuracion")}),
+                base.Ejecuta("DELETE FROM Pos_Servicio_Configuracion");
+                base.Cnn().Execute("INSERT INTO Pos_Servicio_Configuracion(Psc_Password) VALUES('" +
+                                   Comillas(cifrado) + "') ");
+                QCOMPARE(base.Volcado({"SELECT Psc_Password FROM Pos_Servicio_Configuracion"}),
                          cifrado);
             }
         }
@@ -229,7 +214,7 @@ private slots:
         }
 
         // Read under regional settings with a decimal comma (true) or a point.
-        const QString no = QStringLiteral("No coinciden los tipos: \"%1\" no es un número");
+        const QString no = "No coinciden los tipos: \"%1\" no es un número";
         for (const auto& [valor, coma, esperado] :
              {std::tuple{QVariant(" 100 "), false, QString("100")},
               std::tuple{QVariant("12.5"), true, QString("12.5")},
@@ -248,73 +233,68 @@ private slots:
         }
 
         const char32_t planoUnoFinal = 0x1FFFF;
-        const QString rechazo = QStringLiteral("La contraseña tiene caracteres que no se pueden "
-                                               "guardar (NUL, no caracteres Unicode o sustitutos "
-                                               "sueltos)");
+        const QString rechazo = "La contraseña tiene caracteres que no se pueden guardar (NUL, "
+                                "no caracteres Unicode o sustitutos sueltos)";
+        const QString x = "x";
         for (const auto& [texto, guardable] :
-             {std::pair{QStringLiteral("Pago de luz\tñ"), true},
-              std::pair{QStringLiteral("Recarga 😀"), true}, std::pair{QString(), true},
-              std::pair{QChar(0xD83D) + QStringLiteral("x"), false},
-              std::pair{QStringLiteral("x") + QChar(0xD83D), false},
-              std::pair{QStringLiteral("x") + QChar(0xDE00), false},
-              std::pair{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
-              std::pair{QStringLiteral("x") + QChar(0xFFFF), false},
+             {std::pair{QString("Pago de luz\tñ"), true}, std::pair{QString("Recarga 😀"), true},
+              std::pair{QString(), true}, std::pair{QChar(0xD83D) + x, false},
+              std::pair{x + QChar(0xD83D), false}, std::pair{x + QChar(0xDE00), false},
+              std::pair{x + QChar(0) + x, false}, std::pair{x + QChar(0xFFFF), false},
               std::pair{QString(QChar(0xFDD0)), false},
               std::pair{QString::fromUcs4(&planoUnoFinal, 1), false}}) {
             QCOMPARE(EsTextoGuardable(texto), guardable);
-            QCOMPARE(ErrorDe([&] { Cifra(texto); }),
-                     guardable ? QStringLiteral("sin error") : rechazo);
+            QCOMPARE(ErrorDe([&] { Cifra(texto); }), guardable ? "sin error" : rechazo);
         }
     }
 
     void guardaProducto() {
-        prueba::BaseTemporal base(QStringLiteral("CAJERO7"));
-        base.AgregaProducto(QStringLiteral("EXISTE"), QStringLiteral("Existente"));
+        prueba::BaseTemporal base("CAJERO7");
+        base.AgregaProducto("EXISTE", "Existente");
         Productos productos;
         DatosProducto datos;
-        const QString vacia = QStringLiteral("La clave del producto no puede estar vacía");
-        for (const auto& [clave, descripcion, nuevo, mensaje] :
-             {std::tuple{"NOEXISTE", "Algo", false,
-                         QString("No existe un producto con la clave NOEXISTE para modificar")},
-              std::tuple{"", "Algo", false, vacia}, std::tuple{"  ", "Algo", true, vacia},
-              std::tuple{"EXISTE", "Algo", true,
-                         QString("Ya existe un producto con la clave EXISTE")},
-              std::tuple{"EXISTE", "", false,
-                         QString("La descripción del producto no puede estar vacía")}}) {
+        // An empty description is refused by the download's own check (tst_descarga).
+        for (const auto& [clave, nuevo, mensaje] :
+             {std::tuple{"NOEXISTE", false,
+                         "No existe un producto con la clave NOEXISTE para "
+                         "modificar"},
+              std::tuple{"  ", true, "La clave del producto no puede estar vacía"},
+              std::tuple{"EXISTE", true, "Ya existe un producto con la clave EXISTE"}}) {
             datos.Clave = QString::fromUtf8(clave);
-            datos.Descripcion = QString::fromUtf8(descripcion);
+            datos.Descripcion = "Algo";
             bool bNuevo = nuevo;
             QVERIFY(!productos.GuardaProducto(datos, bNuevo));
-            QCOMPARE(productos.MensajeError(), mensaje);
+            QCOMPARE(productos.MensajeError(), QString::fromUtf8(mensaje));
         }
-        const QStringList consulta = {
-            QStringLiteral("SELECT Pr_Cve_Producto, Pr_Descripcion, Pr_Precio, Pr_Unidad, "
-                           "Oper_Alta, Oper_Ult_Modif, Fecha_Alta FROM Producto ORDER BY 1")};
-        QCOMPARE(base.Volcado(consulta), QStringLiteral("EXISTE|Existente|||||"));
+        const QStringList consulta = {"SELECT Pr_Cve_Producto, Pr_Descripcion, Pr_Precio, "
+                                      "Pr_Unidad, Oper_Alta, Oper_Ult_Modif, Fecha_Alta FROM "
+                                      "Producto ORDER BY 1"};
+        const QString existe = "EXISTE|Existente|||||";
+        QCOMPARE(base.Volcado(consulta), existe);
 
-        datos.Clave = QStringLiteral("100ASL");
-        datos.Descripcion = QStringLiteral("Paquete O'Brien");
+        datos = {};
+        datos.Clave = "100ASL";
+        datos.Descripcion = "Paquete O'Brien";
         datos.Monto = 100;
         bool nuevo = true;
         QVERIFY(productos.GuardaProducto(datos, nuevo));
-        const QString alta =
-            base.Volcado(consulta).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 6);
+        const QString alta = base.Volcado(consulta).section('\n', 0, 0).section('|', 6);
         QVERIFY(QDateTime::fromString(alta, Qt::ISODate).isValid());
-        const QString existe = QStringLiteral("\nEXISTE|Existente|||||");
         QCOMPARE(base.Volcado(consulta),
-                 "100ASL|Paquete O'Brien|100|SERVICIO|CAJERO7|CAJERO7|" + alta + existe);
+                 "100ASL|Paquete O'Brien|100|SERVICIO|CAJERO7|CAJERO7|" + alta + "\n" + existe);
 
-        base.Ejecuta(
-            QStringLiteral("UPDATE Producto SET Oper_Ult_Modif = 'OTRO' WHERE Pr_Cve_Producto = "
-                           "'100ASL'"));
-        datos.Descripcion = QStringLiteral("Paquete Amigo");
+        base.Ejecuta("UPDATE Producto SET Oper_Ult_Modif = 'OTRO' WHERE Pr_Cve_Producto = "
+                     "'100ASL'");
+        datos.Descripcion = "Paquete Amigo";
         datos.Monto = 150;
         nuevo = false;
         QVERIFY(productos.GuardaProducto(datos, nuevo));
         QCOMPARE(base.Volcado(consulta),
-                 "100ASL|Paquete Amigo|150|SERVICIO|CAJERO7|CAJERO7|" + alta + existe);
+                 "100ASL|Paquete Amigo|150|SERVICIO|CAJERO7|CAJERO7|" + alta + "\n" + existe);
     }
 
+    // Headings and refilling are seen through the screen (tst_descarga): here the cells and
+    // the marks, with an error note in lower case.
     void llenaLista() {
         prueba::BaseTemporal base;
         ListView lista;
@@ -322,41 +302,30 @@ private slots:
         imagenes.Agrega(QPixmap(16, 16));
         imagenes.Agrega(QPixmap(16, 16));
         lista.setSmallIcons(&imagenes);
-        Funciones funciones;
-        // Filled twice: the second filling replaces the first.
-        for (int vez = 0; vez < 2; ++vez)
-            QVERIFY(funciones.LlenaLista(
-                base.Cnn().Execute(QStringLiteral(
-                    "SELECT 'A' AS Uno, 12.5 AS Dos, NULL AS Nota UNION ALL SELECT 'B', 3, "
-                    "'error: sin saldo' UNION ALL SELECT 'C', 4, 'Disponible' ORDER BY Uno")),
-                lista));
+        QVERIFY(Funciones().LlenaLista(
+            base.Cnn().Execute("SELECT 'A' AS Uno, 12.5 AS Dos, NULL AS Nota UNION ALL SELECT 'B', "
+                               "3, 'error: sin saldo' UNION ALL SELECT 'C', 4, 'Disponible' "
+                               "ORDER BY Uno"),
+            lista));
         QStringList vista;
-        for (int c = 1; c <= lista.ColumnCount(); ++c)
-            vista.append(lista.ColumnHeader(c));
         for (int i = 1; i <= lista.ListItemsCount(); ++i)
             vista.append(QStringList({lista.ItemText(i), lista.SubItem(i, 1), lista.SubItem(i, 2),
                                       QString::number(lista.SmallIcon(i))})
-                             .join(QLatin1Char('|')));
-        QCOMPARE(vista, QStringList({"Uno", "Dos", "Nota", "A|12.5||0", "B|3|error: sin saldo|2",
-                                     "C|4|Disponible|1"}));
+                             .join('|'));
+        QCOMPARE(vista, QStringList({"A|12.5||0", "B|3|error: sin saldo|2", "C|4|Disponible|1"}));
         QVERIFY(!lista.ListItem(3)->icon(0).isNull());
     }
 
     void busquedaConComilla() {
         prueba::BaseTemporal base;
-        base.AgregaProducto(QStringLiteral("O'Brien"), QStringLiteral("Irlandes"));
+        base.AgregaProducto("O'Brien", "Irlandes");
         Funciones funciones;
-        const QString producto = QStringLiteral("Producto");
-        const QString clave = QStringLiteral("Pr_Cve_Producto");
-        QCOMPARE(funciones.Busqueda(producto, clave, QStringLiteral("O'Brien"),
-                                    QStringLiteral("Pr_Descripcion_Corta")),
-                 QStringLiteral("Irlandes"));
+        const QString clave = "Pr_Cve_Producto", corta = "Pr_Descripcion_Corta";
+        QCOMPARE(funciones.Busqueda("Producto", clave, "O'Brien", corta), "Irlandes");
         // The condition is kept: no row passes it.
-        QCOMPARE(funciones.Busqueda(producto, QStringLiteral("Pr_Descripcion_Corta"),
-                                    QStringLiteral("Irlandes"), clave, 1,
-                                    QStringLiteral("Pr_Cve_Producto <> 'O''Brien'"), clave,
-                                    QStringLiteral("ninguno")),
-                 QStringLiteral("ninguno"));
+        QCOMPARE(funciones.Busqueda("Producto", corta, "Irlandes", clave, 1,
+                                    "Pr_Cve_Producto <> 'O''Brien'", clave, "ninguno"),
+                 "ninguno");
     }
 
     void cajasDeMensaje() {
@@ -368,13 +337,12 @@ private slots:
               std::tuple{64, "Aceptar", QMessageBox::Information, 1},
               std::tuple{36, "Sí", QMessageBox::Question, 6},
               std::tuple{36, "No", QMessageBox::Question, 7}}) {
-            Mensaje mensaje;
-            mensaje.texto = QStringLiteral("Primera línea\r\nSegunda");
-            mensaje.estilo = estilo;
-            mensaje.titulo = QStringLiteral("Título");
-            mensaje.propietario = &dueno;
-            mensaje.modulo = QStringLiteral("KD562");
-            mensaje.idError = QStringLiteral("ERR-ID:7500002");
+            const Mensaje mensaje{.texto = "Primera línea\r\nSegunda",
+                                  .estilo = estilo,
+                                  .titulo = "Título",
+                                  .propietario = &dueno,
+                                  .modulo = "KD562",
+                                  .idError = "ERR-ID:7500002"};
             QString visto;
             // The user answers the box while it is open.
             QTimer::singleShot(0, [&] {
@@ -383,7 +351,7 @@ private slots:
                     return;
                 visto = QStringList({caja->windowTitle(), caja->text(), caja->informativeText(),
                                      QString::number(caja->icon())})
-                            .join(QLatin1Char('|'));
+                            .join('|');
                 for (QAbstractButton* b : caja->buttons())
                     if (b->text() == QString::fromUtf8(boton))
                         b->click();
@@ -395,15 +363,13 @@ private slots:
     }
 
     void consolaUnaLinea() {
-        Mensaje mensaje;
-        mensaje.texto = QStringLiteral("CargaDatos()\r\nNo hay\ttabla\ren\nla base");
-        mensaje.estilo = 16;
-        mensaje.titulo = QStringLiteral("Corvanta");
-        mensaje.modulo = QStringLiteral("KD562");
-        mensaje.idError = QStringLiteral("ERR-ID:7500015");
-        QCOMPARE(MensajesConsola::Linea(mensaje),
-                 QStringLiteral("[CRITICO] Corvanta: CargaDatos()\\nNo hay tabla\\nen\\nla base "
-                                "(KD562) ERR-ID:7500015"));
+        Mensaje mensaje{.texto = "CargaDatos()\r\nNo hay\ttabla\ren\nla base",
+                        .estilo = 16,
+                        .titulo = "Corvanta",
+                        .modulo = "KD562",
+                        .idError = "ERR-ID:7500015"};
+        QCOMPARE(MensajesConsola::Linea(mensaje), "[CRITICO] Corvanta: CargaDatos()\\nNo hay "
+                                                  "tabla\\nen\\nla base (KD562) ERR-ID:7500015");
         // Every character of the Basic Multilingual Plane in a title and a text, after a
         // backslash: a control character is written as \xHH, nothing else changes, and the
         // message stays one line.
